@@ -128,3 +128,21 @@ TEST(MongoWire, scoped_updates_are_acknowledged_and_a_lost_connection_raises) {
 }
 
 } // namespace
+
+TEST(ServerText, passwords_are_masked_where_the_server_is_shown_or_reported) {
+    EXPECT_EQ(
+        CMongoDB::MaskCredentials(QStringLiteral("mongodb://ann:s3cr:et@db1,db2/?replicaSet=r")),
+        QStringLiteral("mongodb://ann:*****@db1,db2/?replicaSet=r"));
+    EXPECT_EQ(CMongoDB::MaskCredentials(QStringLiteral("mongodb://h/?password=x&w=1")),
+              QStringLiteral("mongodb://h/?password=*****&w=1"));
+    EXPECT_EQ(CMongoDB::MaskCredentials(QStringLiteral("db1:27017,db2")),
+              QStringLiteral("db1:27017,db2"));
+    // An unreachable server: the failure names the server, never its password.
+    CMongoDB db(QStringLiteral("mongodb://ann:hunter2@127.0.0.1:1/?serverSelectionTimeoutMS=500"),
+                QString());
+    QString error;
+    EXPECT_FALSE(db.Connect(error));
+    EXPECT_TRUE(error.contains(QStringLiteral("127.0.0.1:1"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("hunter2"))) << error.toStdString();
+    EXPECT_FALSE(db.GetServerMasked().contains(QStringLiteral("hunter2")));
+}
