@@ -3,6 +3,7 @@
 
 #include "editorrun.h"
 #include "testmongoserver.h"
+#include "xalcrypt.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,6 +71,38 @@ TEST_F(EditorStartup, unreachable_or_missing_database_settings_give_the_database
     const EditorResult r2 = m_suite.Run({QStringLiteral("/xalid:abc")}, m_suite.Environment());
     ASSERT_EQ(r2.messages.size(), 1) << r2.stderrText.toStdString();
     EXPECT_TRUE(r2.messages[0].startsWith(kDatabaseDown)) << r2.stderrText.toStdString();
+    EXPECT_TRUE(r2.messages[0].contains(QStringLiteral("does not exist")))
+        << r2.stderrText.toStdString();
+}
+
+TEST_F(EditorStartup, no_password_reaches_the_message_the_trace_or_standard_error) {
+    // A password in the server text and one in the access file's PW, neither of which
+    // reaches the server: the editor says why, with both kept out of sight.
+    QByteArray pw;
+    ASSERT_TRUE(EncryptStringW(QStringLiteral("s3cret-pw"), kXalAccessKey, pw));
+    const QString access = m_suite.Home() + QStringLiteral("/system/cfg/zvaccess.cfg");
+    QFile file(access);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[MongoDB]\nServer = mongodb://ann:hunter2@127.0.0.1:1/"
+               "?serverSelectionTimeoutMS=300\nUser = ann\nPW = " +
+               pw + "\n");
+    file.close();
+    QFile::setPermissions(access, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+
+    QProcessEnvironment env = m_suite.Environment();
+    env.insert(QStringLiteral("XAL_TRACE_LEVEL"), QStringLiteral("9"));
+    env.insert(QStringLiteral("XAL_TRACE_STDERR"), QStringLiteral("1"));
+    const EditorResult r = m_suite.Run({QStringLiteral("/xalid:abc")}, env);
+    ASSERT_EQ(r.messages.size(), 1) << r.stderrText.toStdString();
+    EXPECT_TRUE(r.messages[0].startsWith(kDatabaseDown)) << r.stderrText.toStdString();
+    EXPECT_TRUE(r.messages[0].contains(QStringLiteral("mongodb://ann:*****@127.0.0.1:1")))
+        << r.stderrText.toStdString();
+    EXPECT_TRUE(r.stderrText.contains(QStringLiteral("other users can read it")))
+        << r.stderrText.toStdString();
+    for (const char* secret : {"hunter2", "s3cret-pw"})
+        EXPECT_FALSE(r.stderrText.contains(QLatin1String(secret)))
+            << secret << ": " << r.stderrText.toStdString();
+    EXPECT_FALSE(r.stderrText.contains(QString::fromLatin1(pw.left(16))));
 }
 
 TEST_F(EditorStartup, editor_opens_runs_and_releases_its_lock_on_close) {
